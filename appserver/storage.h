@@ -5,6 +5,7 @@
 // and order correctly, and comes back as that text.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -22,8 +23,17 @@ namespace zel::appserver {
 
 enum class Dialect { SQLite, PostgreSQL };
 
+// A database address as logs and messages may show it: the password of a PostgreSQL address
+// ("postgresql://user:SECRET@host/db", "...?password=SECRET", "host=h password='SECRET'")
+// becomes "***". An address it cannot read is cut at "password" rather than shown whole.
+std::string RedactDatabaseUrl(const std::string& url);
+
 // Prepared statements a connection keeps at most (per connection).
 inline constexpr size_t kMaxPreparedStatements = 256;
+
+// How long a transaction waits for a free connection and, on SQLite, for the write lock,
+// before it gives up with DbError(Busy).
+inline constexpr std::chrono::milliseconds kDefaultBusyWait{10000};
 
 using SqlParams = std::vector<Variant>;
 using SqlRow = std::vector<Variant>;
@@ -60,6 +70,7 @@ class DbError : public std::runtime_error {
         ForeignKeyViolation,  // a row in use, or a reference to a missing row
         ConstraintViolation,  // a check, trigger or exclusion constraint
         Retryable,            // busy, deadlock, serialization: the transaction may be re-run
+        Busy,                 // the connection or the write lock stayed taken past the wait
         Unavailable,          // the connection is broken or cannot be made
         Other,
     };
@@ -114,16 +125,21 @@ class Database {
 
     // url: "sqlite:PATH", "sqlite::memory:", "postgresql://..." / "postgres://..." or a
     // PostgreSQL conninfo ("host=... dbname=..."). Opens one connection at once so a bad
-    // address fails here. Throws DbError(Unavailable) with a readable message.
-    static std::unique_ptr<Database> Open(const std::string& url, int poolSize);
+    // address fails here. Throws DbError(Unavailable) with a readable message, which never
+    // holds the address's password.
+    static std::unique_ptr<Database> Open(const std::string& url, int poolSize,
+                                          std::chrono::milliseconds busyWait = kDefaultBusyWait);
 
-    Database(Dialect dialect, Factory factory, int poolSize, bool serializeWriters);
+    Database(Dialect dialect, Factory factory, int poolSize, bool serializeWriters,
+             std::chrono::milliseconds busyWait = kDefaultBusyWait);
     ~Database();
 
     Dialect dialect() const { return m_dialect; }
 
     // Runs fn(conn) inside one transaction: commits when fn returns, rolls back when it
-    // throws (the exception goes on). A busy or deadlocked transaction is re-run a few times.
+    // throws (the exception goes on). A busy or deadlocked transaction is re-run a few times
+    // within the busy wait; waiting for a connection or the write lock longer than that ends
+    // in DbError(Busy).
     template <class F>
     auto Transact(bool write, F&& fn) -> decltype(fn(std::declval<SqlConnection&>()));
 
@@ -142,27 +158,32 @@ class Database {
         Database& m_db;
         std::unique_ptr<SqlConnection> m_conn;
     };
-    Lease acquire();
+    using Deadline = std::chrono::steady_clock::time_point;
+    Lease acquire(Deadline deadline);
     void release(std::unique_ptr<SqlConnection> conn);
+    [[noreturn]] void busy(const char* what) const;
 
     Dialect m_dialect;
     Factory m_factory;
     int m_poolSize;
     bool m_serializeWriters;
+    std::chrono::milliseconds m_busyWait;
     std::mutex m_poolMutex;
     std::condition_variable m_poolFree;
     std::vector<std::unique_ptr<SqlConnection>> m_idle;
     int m_open = 0;
-    std::mutex m_writeMutex;  // SQLite: one writer at a time inside this process
+    std::timed_mutex m_writeMutex;  // SQLite: one writer at a time inside this process
 };
 
 template <class F>
 auto Database::Transact(bool write, F&& fn) -> decltype(fn(std::declval<SqlConnection&>())) {
     constexpr int kAttempts = 5;
+    const Deadline deadline = std::chrono::steady_clock::now() + m_busyWait;
     for (int attempt = 1;; ++attempt) {
-        std::unique_lock<std::mutex> writeLock(m_writeMutex, std::defer_lock);
-        if (write && m_serializeWriters) writeLock.lock();
-        Lease lease = acquire();
+        std::unique_lock<std::timed_mutex> writeLock(m_writeMutex, std::defer_lock);
+        if (write && m_serializeWriters && !writeLock.try_lock_until(deadline))
+            busy("the write lock");
+        Lease lease = acquire(deadline);
         SqlConnection& conn = *lease;
         try {
             conn.Begin(write);
@@ -177,7 +198,9 @@ auto Database::Transact(bool write, F&& fn) -> decltype(fn(std::declval<SqlConne
             }
         } catch (const DbError& e) {
             conn.Rollback();
-            if (e.kind() != DbError::Kind::Retryable || attempt == kAttempts) throw;
+            if (e.kind() != DbError::Kind::Retryable || attempt == kAttempts ||
+                std::chrono::steady_clock::now() >= deadline)
+                throw;
         } catch (...) {
             conn.Rollback();
             throw;
